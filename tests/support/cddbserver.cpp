@@ -1,5 +1,7 @@
 #include "support/cddbserver.h"
 
+#include "support/cddbcertificate.h"
+
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -21,25 +23,6 @@ using namespace Qt::StringLiterals;
 namespace ravlin::test {
 
 namespace {
-
-// Made for these tests and of use for nothing else.
-constexpr char Certificate[] = R"(-----BEGIN CERTIFICATE-----
-MIIBaDCCAQ2gAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAlsb2NhbGhv
-c3QwIBcNMDAwMTAxMDAwMDAwWhgPMjEwMDAxMDEwMDAwMDBaMBQxEjAQBgNVBAMM
-CWxvY2FsaG9zdDBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABK63CpOy8zcv/HNd
-frX62hiUY+fcCoYzuvuQpkm8yCPPHKFzBWCMtrITBmgpGA/Mcwyeu/BEij2uUHNp
-qjNqkaijTjBMMBoGA1UdEQQTMBGCCWxvY2FsaG9zdIcEfwAAATAPBgNVHRMBAf8E
-BTADAQH/MB0GA1UdDgQWBBTdRPVaRZO5K2s2cLPizKw/XqaCRjAKBggqhkjOPQQD
-AgNJADBGAiEA3qHG7fcjgeJzqgDlcsA6VFySOLy1slCKdiifD1xmFSQCIQDf6QC8
-PUx09Ex4PVsN3aMJorouUMm7hiqokHcBGWPsIg==
------END CERTIFICATE-----
-)";
-constexpr char Key[] = R"(-----BEGIN PRIVATE KEY-----
-MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg7DV2CbRr2HPHsIka
-lHGqsY/j4Ab3KixLItF9tA74G6mhRANCAASutwqTsvM3L/xzXX61+toYlGPn3AqG
-M7r7kKZJvMgjzxyhcwVgjLayEwZoKRgPzHMMnrvwRIo9rlBzaaozapGo
------END PRIVATE KEY-----
-)";
 
 constexpr std::array<std::pair<Fault, const char *>, 24> FaultNames{{{Fault::None, "None"}, {Fault::Silence, "Silence"},
     {Fault::HangsUp, "HangsUp"}, {Fault::Garbage, "Garbage"}, {Fault::WebPage, "WebPage"}, {Fault::Zeros, "Zeros"},
